@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/rows.h"
@@ -106,6 +107,21 @@ TEST_F(OpenTest, UrlsThatNameNothingKnownAreArgumentErrors) {
   EXPECT_THAT(MessageOf<ArgumentError>(Url("a.db") + "?cache=1"), HasSubstr("cache=1"));
   EXPECT_THAT(MessageOf<ArgumentError>(Url("a.db") + "?synchronous=full&x"), HasSubstr("\"x\""));
   EXPECT_FALSE(std::filesystem::exists(folder_.File("a.db")));
+}
+
+TEST_F(OpenTest, AUrlIsShownWithoutItsPassword) {
+  const std::vector<std::pair<std::string, std::string>> urls = {
+      {"sqlite:a:b@c.db", "sqlite:a:b@c.db"},
+      {"postgresql://kim@host/x", "postgresql://kim@host/x"},
+      {"postgresql://kim:se:cret@host:1/x?a=b@c", "postgresql://kim:***@host:1/x?a=b@c"},
+      {"postgresql://host:5432/x?user=kim&password=secret&b=c", "postgresql://host:5432/x?user=kim&password=***&b=c"},
+      {"odbc:Driver=D;Uid=kim;PWD=secret;dialect=tsql", "odbc:Driver=D;Uid=kim;PWD=***;dialect=tsql"},
+      {"odbc:Pwd={a;b}", "odbc:Pwd=***"},
+      {"odbc:Pwd={a;b", "odbc:Pwd=***"},
+      {"odbc:Uid=kim;Pwd = {a}};b};dialect=tsql", "odbc:Uid=kim;Pwd = ***;dialect=tsql"},
+      {"odbc:Password=a&b;Uid=kim", "odbc:Password=***;Uid=kim"},
+      {"odbc:Pwd=", "odbc:Pwd=***"}};
+  for (const auto& [url, shown] : urls) EXPECT_EQ(WithoutPassword(url), shown);
 }
 
 TEST_F(OpenTest, ConnectionsSeeEachOthersCommittedRows) {
